@@ -35,8 +35,8 @@ TEST(HostPictureFade, ScalesThePictureAndEveryLayerColourByBrightness) {
                         .kind = emu::UiText::kInk,
                         .shadow = true,
                         .corner_under = false};
-  rig.text.bars.pixels[4].colour = 0xFFFFFF;
-  rig.text.bars.pixels[4].under = 0xFF;
+  rig.text.bars.rects = {{4, 0, 8, 2, 1.0f}};
+  rig.text.bars.pixels[4] = {.bar = 1, .colour = 0xFFFFFF, .under = 0xFF, .shadow = false};
   rig.text.corners = {{1, 2, false, 0, 8, 0xFF, 0xFF00, 0xFF0000, 0xFFFFFF, 0xFF00FF}};
   const HostPicture::Picture white(kPixels, 0xAAFFFFFF);
 
@@ -70,6 +70,159 @@ TEST(HostPictureFade, ScalesThePictureAndEveryLayerColourByBrightness) {
   rig.palette_level(15);
   rig.host.frame(*rig.wsc);
   EXPECT_EQ(rig.host.fade_reference(), 0);
+}
+
+// Each channel × brightness ÷ reference, truncated, for every byte value and every brightness
+// below a reference; the top byte stays.
+TEST(HostPictureFade, DimsEveryChannelValueExactly) {
+  for (const int reference : {15, 11, 2}) {
+    CompositorRig rig;
+    rig.inventory().is_up = true;
+    rig.picture();
+    rig.palette_level(reference);
+    rig.emit(Event::frame_wait, 3);
+    ASSERT_EQ(rig.host.fade_reference(), reference);
+    HostPicture::Picture picture(kPixels);
+    for (std::size_t i = 0; i < kPixels; ++i) {
+      const auto v = static_cast<std::uint32_t>(i);  // each byte takes every value
+      picture[i] =
+          (v & 0xFF) << 24 | (v >> 2 & 0xFF) << 16 | (v >> 4 & 0xFF) << 8 | (v >> 6 & 0xFF);
+    }
+    for (int brightness = 0; brightness < reference; ++brightness) {
+      rig.palette_level(brightness);
+      const HostPicture::Picture faded = rig.host.fade_picture(*rig.wsc, picture, true);
+      const auto b = static_cast<std::uint32_t>(brightness);
+      const auto r = static_cast<std::uint32_t>(reference);
+      const auto dim = [&](std::uint32_t colour, int shift) {
+        return ((colour >> shift & 0xFF) * b / r) << shift;
+      };
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < kPixels; ++i) {
+        const std::uint32_t c = picture[i];
+        const std::uint32_t want = (c & 0xFF000000u) | dim(c, 16) | dim(c, 8) | dim(c, 0);
+        if (faded[i] != want && wrong++ == 0) {
+          ADD_FAILURE() << "pixel " << i << " at " << brightness << "/" << reference << ": "
+                        << std::hex << c << " became " << faded[i] << ", not " << want;
+        }
+      }
+      EXPECT_EQ(wrong, 0u) << brightness << "/" << reference;
+    }
+  }
+}
+
+// Rows of text records holding nothing and rows holding some, and fill rows with and without
+// windows, each dimmed as a whole: an empty record's shadow colour dims too.
+TEST(HostPictureFade, DimsRowsOfEmptyAndWrittenRecordsAlike) {
+  CompositorRig rig;
+  rig.inventory().is_up = true;
+  rig.picture();
+  rig.emit(Event::frame_wait, 3);
+  rig.palette_level(7);
+  constexpr std::size_t kRow = 224;
+  const emu::UiText::Pixel glyph{.colour = 0xFFFFFF,
+                                 .under = 0xF0F0F0,
+                                 .shadow_colour = 0x1E1E1E,
+                                 .corner = 0,
+                                 .kind = emu::UiText::kInk,
+                                 .shadow = true,
+                                 .corner_under = false};
+  rig.text.pixels[2 * kRow] = glyph;                            // a row's first record ...
+  rig.text.pixels[3 * kRow + 223] = glyph;                      // ... and another's last
+  rig.text.pixels[5 * kRow + 100].kind = emu::UiText::kShadow;  // no colour, yet not empty
+  rig.text.pixels[6 * kRow + 7] = {.colour = 0xF0F0F0,
+                                   .under = 0,
+                                   .shadow_colour = emu::UiText::kDefaultShadowColour,
+                                   .corner = 2,
+                                   .kind = emu::UiText::kCorner,
+                                   .shadow = false,
+                                   .corner_under = true};
+  rig.text.pixels[kPixels - 1] = glyph;
+  rig.fill.colour[3 * kRow + 223] = 0xF0F0F0;
+  rig.fill.backing[kPixels - 1] = 0x1E1E1E;
+  const std::vector<emu::UiText::Pixel> before = rig.text.pixels;
+
+  rig.host.fade_picture(*rig.wsc, HostPicture::Picture(kPixels, 0), true);
+  const auto dim = [](std::uint32_t colour) {
+    std::uint32_t out = 0;
+    for (const int shift : {0, 8, 16}) out |= (colour >> shift & 0xFF) * 7 / 15 << shift;
+    return out;
+  };
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    emu::UiText::Pixel want = before[i];
+    want.colour = dim(want.colour);
+    want.under = dim(want.under);
+    want.shadow_colour = dim(want.shadow_colour);
+    if (!(rig.text.pixels[i] == want) && wrong++ == 0) {
+      ADD_FAILURE() << "text record " << i << " (row " << i / kRow << ")";
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(rig.text.pixels[0].shadow_colour, 0x070707u) << "0x11 × 7 ÷ 15 = 7";
+  EXPECT_EQ(rig.text.pixels[5 * kRow + 100].kind, emu::UiText::kShadow);
+  EXPECT_EQ(rig.fill.colour[3 * kRow + 223], 0x707070u);
+  EXPECT_EQ(rig.fill.backing[kPixels - 1], 0x0E0E0Eu);
+}
+
+// Records of every kind written into `fill` and `text`.
+void write_records(emu::UiFill& fill, emu::UiText& text) {
+  fill.windows = {{0, 8, 0xFFFFFF, 0xF0F0F0, 90}};
+  fill.owner[300] = 1;
+  fill.colour[300] = 0xF0F0F0;
+  fill.backing[301] = 0x1E1E1E;
+  text.pixels[400] = {.colour = 0xFFFFFF,
+                      .under = 0xF0F0F0,
+                      .shadow_colour = 0x1E1E1E,
+                      .corner = 1,
+                      .kind = emu::UiText::kCorner,
+                      .shadow = false,
+                      .corner_under = true};
+  text.bars.rects = {{4, 0, 8, 2, 1.0f}};
+  text.bars.pixels[4] = {.bar = 1, .colour = 0xFFFFFF, .under = 0xF0F0F0, .shadow = false};
+  text.corners = {{16, 0, true, 0, 8, 0xFF, 0xFF00, 0xFF0000, 0xFFFFFF, 0xF0F0F0}};
+  text.touched = true;
+}
+
+// With the rows shown in the sinks' stead, a fade leaves the sinks as it leaves a copy of the
+// row's records.
+TEST(HostPictureFade, ShownRowsRecordsDimIntoTheSinksAsACopyOfThem) {
+  CompositorRig copied;
+  CompositorRig shown;
+  copied.host.private_sinks = true;
+  shown.host.private_sinks = true;
+  shown.host.show_rows = true;
+  for (CompositorRig* rig : {&copied, &shown}) {
+    rig->inventory().is_up = true;
+    rig->picture();
+    rig->emit(Event::frame_wait, 3);
+    rig->palette_level(7);
+  }
+  ASSERT_NE(shown.host.shown_text(&shown.text), &shown.text) << "the row shows";
+  write_records(copied.fill, copied.text);  // as though the row had been copied there
+  game::HostPicture::Row& row = shown.host.row(0);
+  write_records(row.fill, row.text);
+  shown.fill.colour[5000] = 0xABCDEF;  // the sinks' own, which a copy replaces
+  shown.fill.backing[5000] = 0xABCDEF;
+  shown.text.pixels[5000].kind = emu::UiText::kInk;
+  const HostPicture::Picture picture(kPixels, 0xFFFFFF);
+  EXPECT_EQ(shown.host.fade_picture(*shown.wsc, picture, true),
+            copied.host.fade_picture(*copied.wsc, picture, true));
+
+  EXPECT_EQ(shown.host.shown_text(&shown.text), &shown.text) << "the sinks hold them now";
+  EXPECT_EQ(shown.fill.windows, copied.fill.windows);
+  EXPECT_EQ(shown.fill.owner, copied.fill.owner);
+  EXPECT_EQ(shown.fill.colour, copied.fill.colour);
+  EXPECT_EQ(shown.fill.backing, copied.fill.backing);
+  EXPECT_TRUE(shown.text.pixels == copied.text.pixels);
+  ASSERT_EQ(shown.text.bars.rects.size(), 1u);
+  EXPECT_EQ(shown.text.bars.rects[0].x, 4);
+  EXPECT_EQ(shown.text.bars.pixels[4].colour, copied.text.bars.pixels[4].colour);
+  EXPECT_EQ(shown.text.bars.pixels[4].under, copied.text.bars.pixels[4].under);
+  ASSERT_EQ(shown.text.corners.size(), 1u);
+  EXPECT_EQ(shown.text.corners[0].x, 16);
+  EXPECT_EQ(shown.text.corners[0].inner_bevel_colour, copied.text.corners[0].inner_bevel_colour);
+  EXPECT_TRUE(shown.text.touched);
+  EXPECT_EQ(copied.text.pixels[400].colour, 0x777777u) << "and both dimmed";
 }
 
 // A held picture fades from its row's records on every picture: with private sinks, the records
