@@ -39,6 +39,7 @@ class FakeScreen final : public game::HostScreen {
       }
     }
     if (wsc.host_fill != nullptr) wsc.host_fill->windows.push_back({0, 8, ink, 0x101010, 90});
+    if (wsc.host_text != nullptr && touches) wsc.host_text->touched = true;
     return out;
   }
   void frame(emu::Wsc&) override { ++frames; }
@@ -50,6 +51,7 @@ class FakeScreen final : public game::HostScreen {
   // Drawing done before the machine's picture is taken.
   std::function<void(emu::Wsc&, emu::ColorMode, bool)> before_picture;
   bool is_up = false;
+  bool touches = false;  // marks the text records drawn on, as the drawing toolkit does
   bool live = false;
   const emu::Wsc* installed_on = nullptr;
   int frames = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/ui/compositor/compositor_rig.h"
@@ -385,10 +386,15 @@ TEST(HostPictureWarp, FadeWarpsOnlyWhileADestinationWarpIsOpen) {
 
 // A battle screen owning a machine whose layers are captured, its picture retained.
 struct BattleRig : CompositorRig {
-  BattleRig() {
+  // `touches`: the battle screen marks its text records drawn on; `shows`: the sinks are
+  // private and show the row's records where they lie (else they are private copies).
+  explicit BattleRig(bool touches = false, std::optional<bool> shows = std::nullopt) {
+    host.private_sinks = shows.has_value();
+    host.show_rows = shows.value_or(false);
     wsc->capture_layers(true, false);
     battle().is_up = true;
     battle().live = true;
+    battle().touches = touches;
     wsc->run_frame();
     picture();
     emit(Event::battle_start, 1);  // armed, and the frame is no longer consistent
@@ -443,6 +449,30 @@ TEST(HostPictureBattleScene, ColourOnlyChangeRefreshesTheScenery) {
   EXPECT_EQ(shown[BattleRig::kScenery], 0x999999u);
   EXPECT_EQ(shown[0], kScreenInk) << "the host screen's pixels stay";
   EXPECT_FALSE(rig.host.showing_retained());
+}
+
+// A held battle screen whose scenery is refreshed leaves the sinks with the row's records, whether
+// they hold copies of them or show them where they lie, with the records drawn on or not: the
+// picture the refresh takes publishes nothing into them.
+TEST(HostPictureBattleScene, ShownRowsReadAsTheCopiesWouldThroughARefresh) {
+  for (const bool touches : {false, true}) {
+    SCOPED_TRACE(touches ? "records drawn on" : "records the game's text goes into");
+    BattleRig copied(touches, false);
+    BattleRig shown(touches, true);
+    for (BattleRig* rig : {&copied, &shown}) {
+      rig->picture();
+      rig->palette_level(9);
+      rig->wsc->run_frame();
+    }
+    EXPECT_EQ(shown.picture(), copied.picture());
+    EXPECT_FALSE(shown.host.showing_retained()) << "the scenery was refreshed";
+    const emu::UiText& text = *shown.host.shown_text(&shown.text);
+    EXPECT_TRUE(text.pixels == copied.text.pixels);
+    EXPECT_EQ(text.touched, copied.text.touched);
+    EXPECT_EQ(text.touched, touches);
+    EXPECT_EQ(shown.host.shown_fill(&shown.fill)->owner, copied.fill.owner);
+    EXPECT_EQ(shown.mask, copied.mask);
+  }
 }
 
 TEST(HostPictureBattleScene, StructuralChangeLeavesTheRetainedPicture) {

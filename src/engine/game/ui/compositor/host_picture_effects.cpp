@@ -277,8 +277,13 @@ void HostPicture::refresh_battle_scene(Wsc& wsc, emu::ColorMode mode, int r) {
     if (!(now == row.raster[static_cast<std::size_t>(i)])) return;
   }
 
-  change_sinks();  // the picture taken publishes the game's host text into the sinks
+  // tamrok: the picture is taken with the text sink detached. What it would publish there is
+  // replaced by the row's records right after (`retained_picture` copies them into the sinks),
+  // so the sinks are neither written nor, when they show a row's records, settled first.
+  emu::UiText* const text = wsc.host_text;
+  wsc.host_text = nullptr;
   const Picture fresh = wsc.framebuffer_rgb(mode, gb, !sweep, false);
+  wsc.host_text = text;
   if (fresh.size() != row.retained.size()) return;
   bool changed = false;
   for (std::size_t i = 0; i < fresh.size(); ++i) {
