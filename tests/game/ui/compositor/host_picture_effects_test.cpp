@@ -438,6 +438,35 @@ TEST(HostPictureBattleScene, TopmostLayerIsTheHighestPresentPlane) {
   }
 }
 
+// The raster a battle composition keeps is the capture's topmost records, however much of the
+// capture changed since the last composition: a screen switched off, then on again.
+TEST(HostPictureBattleScene, RasterFollowsTheCaptureThroughCompositions) {
+  CompositorRig rig;
+  rig.wsc->capture_layers(true, false);
+  rig.battle().is_up = true;
+  const auto mismatches = [&] {
+    const emu::FrameLayers& capture = *rig.wsc->layers[emu::kSlotMainUnderlay];
+    const std::vector<emu::LayerPixel>& raster = rig.host.row(0).raster;
+    int count = 0;
+    for (int i = 0; i < emu::kScreenPixels; ++i) {
+      count += raster.at(static_cast<std::size_t>(i)) == game::topmost_layer(capture, i) ? 0 : 1;
+    }
+    return count;
+  };
+  // Screen 1 shows tile 0 everywhere, its every pixel of colour 1 (packed 4-bit tiles).
+  std::fill_n(rig.wsc->ram.begin() + 0x4000, 32, std::uint8_t{0x11});
+  for (const std::uint8_t screens : {1, 0, 1, 1}) {
+    SCOPED_TRACE(int{screens});
+    rig.wsc->ports[0x00] = screens;
+    rig.wsc->run_frame();
+    rig.picture();
+    EXPECT_EQ(mismatches(), 0);
+    const emu::LayerPixel& top = rig.host.row(0).raster[BattleRig::kScenery];
+    EXPECT_EQ((top.flags & emu::LayerPixel::kPresent) != 0 && top.palette == 0 && top.pixel == 1,
+              screens == 1);
+  }
+}
+
 TEST(HostPictureBattleScene, ColourOnlyChangeRefreshesTheScenery) {
   BattleRig rig;
   ASSERT_EQ(rig.host.row(0).raster.size(), kPixels);

@@ -176,6 +176,9 @@ class HostPicture {
   struct Row {
     Picture retained;
     std::vector<emu::LayerPixel> raster;  // only while the battle screen owns
+    // Per line of `raster`, the capture line it was taken from: its digest and drawn planes.
+    std::array<std::uint64_t, emu::kScreenHeight> raster_digests{};
+    std::array<std::uint8_t, emu::kScreenHeight> raster_planes{};
     Picture underlay;                     // only while the battle screen owns
     std::uint64_t retain_frame = 0;
     std::vector<std::uint8_t> mask = std::vector<std::uint8_t>(emu::kScreenPixels, 0);
