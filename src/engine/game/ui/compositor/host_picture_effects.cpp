@@ -268,13 +268,26 @@ void HostPicture::refresh_battle_scene(Wsc& wsc, emu::ColorMode mode, int r) {
   // The scenery under the host screen must be the same in structure: only its colours may move.
   const bool sweep = sweep_nesting_ != 0;
   if (!sweep && row.raster.size() != static_cast<std::size_t>(kScreenPixels)) return;
-  for (int i = 0; i < kScreenPixels; ++i) {
-    if (row.mask[static_cast<std::size_t>(i)] != 0) continue;
-    if (capture->line_flags[static_cast<std::size_t>(i / kScreenWidth)] == 0) return;
+  for (int line = 0; line < kScreenHeight; ++line) {
+    const auto l = static_cast<std::size_t>(line);
+    const std::uint8_t* mask = row.mask.data() + l * kScreenWidth;
+    if (std::all_of(mask, mask + kScreenWidth, [](std::uint8_t m) { return m != 0; })) continue;
+    if (capture->line_flags[l] == 0) return;
     if (sweep) continue;
-    emu::LayerPixel now = topmost_layer(*capture, i);
-    now.colour = row.raster[static_cast<std::size_t>(i)].colour;  // colours may differ
-    if (!(now == row.raster[static_cast<std::size_t>(i)])) return;
+    // tamrok: a line the renderer left as it was when the raster took it (the same digest of its
+    // drawn rows, the same planes drawn) holds the same records: it is not compared again.
+    const std::uint64_t digest = capture->line_digests[l];
+    if (digest != 0 && digest == row.raster_digests[l] &&
+        capture->drawn_planes[l] == row.raster_planes[l]) {
+      continue;
+    }
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (mask[x] != 0) continue;
+      const int i = line * kScreenWidth + x;
+      emu::LayerPixel now = topmost_layer(*capture, i);
+      now.colour = row.raster[static_cast<std::size_t>(i)].colour;  // colours may differ
+      if (!(now == row.raster[static_cast<std::size_t>(i)])) return;
+    }
   }
 
   // tamrok: the picture is taken with the text sink detached. What it would publish there is
