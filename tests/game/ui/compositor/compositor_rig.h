@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "emu/wsc/wsc.h"
@@ -66,7 +67,12 @@ struct CompositorRig {
   emu::UiFill fill;
   emu::UiText text;
 
-  CompositorRig() : wsc(std::make_unique<emu::Wsc>(load_cartridge("smoke"), 0)) {
+  // `shows`, when given: the sinks are private, and show the rows' records where they lie (true)
+  // or hold copies of them (false).
+  explicit CompositorRig(std::optional<bool> shows = std::nullopt)
+      : wsc(std::make_unique<emu::Wsc>(load_cartridge("smoke"), 0)) {
+    host.private_sinks = shows.has_value();
+    host.show_rows = shows.value_or(false);
     wsc->ports[0x60] = 0xE0;  // colour, 4-bit packed tiles: palettes come from RAM
     palette_level(15);
     wsc->run_frame();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "game/ui/compositor/compositor_rig.h"
@@ -187,11 +186,8 @@ void write_records(emu::UiFill& fill, emu::UiText& text) {
 // With the rows shown in the sinks' stead, a fade leaves the sinks as it leaves a copy of the
 // row's records.
 TEST(HostPictureFade, ShownRowsRecordsDimIntoTheSinksAsACopyOfThem) {
-  CompositorRig copied;
-  CompositorRig shown;
-  copied.host.private_sinks = true;
-  shown.host.private_sinks = true;
-  shown.host.show_rows = true;
+  CompositorRig copied(false);
+  CompositorRig shown(true);
   for (CompositorRig* rig : {&copied, &shown}) {
     rig->inventory().is_up = true;
     rig->picture();
@@ -386,11 +382,9 @@ TEST(HostPictureWarp, FadeWarpsOnlyWhileADestinationWarpIsOpen) {
 
 // A battle screen owning a machine whose layers are captured, its picture retained.
 struct BattleRig : CompositorRig {
-  // `touches`: the battle screen marks its text records drawn on; `shows`: the sinks are
-  // private and show the row's records where they lie (else they are private copies).
-  explicit BattleRig(bool touches = false, std::optional<bool> shows = std::nullopt) {
-    host.private_sinks = shows.has_value();
-    host.show_rows = shows.value_or(false);
+  // `touches`: the battle screen marks its text records drawn on; `shows` as the rig's.
+  explicit BattleRig(bool touches = false, std::optional<bool> shows = std::nullopt)
+      : CompositorRig(shows) {
     wsc->capture_layers(true, false);
     battle().is_up = true;
     battle().live = true;

@@ -319,11 +319,8 @@ TEST(HostPictureRetention, TransformationPromptDrawsTheBattleScreenAlone) {
 // read is what the copies into the sinks hold without it, whatever the compositor goes through
 // (the screen's ink changes at every step, so a row shown stale would differ).
 TEST(HostPictureRetention, ShownRowsReadAsTheCopiesWould) {
-  CompositorRig copied;
-  CompositorRig shown;
-  copied.host.private_sinks = true;
-  shown.host.private_sinks = true;
-  shown.host.show_rows = true;
+  CompositorRig copied(false);
+  CompositorRig shown(true);
   const struct Step {
     const char* what;
     void (*act)(CompositorRig&);
