@@ -296,8 +296,8 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
     drawn_of[k] = k != 0 ? ~0u : 0u;
     inside_of[k] = drawn_of[k] & interior_of[k];
   }
-  const auto opaque_row = [&](const Target& planes, int py, int x0, int x1,
-                              const std::uint8_t* row, std::uint32_t pattern) {
+  const auto opaque_row = [&](const Target& planes, int py, int x0, int x1, const std::uint8_t* row,
+                              std::uint32_t pattern) {
     std::array<std::uint32_t, kWidth> colour;
     std::array<std::uint32_t, kWidth> drawn;
     std::array<std::uint32_t, kWidth> inside;
