@@ -179,6 +179,26 @@ TEST(ChromeWindows, RecordsOfSmallScenes) {
          EXPECT_EQ(s.fill.backing[over], below);
          EXPECT_EQ(s.fill.windows.size(), 3u);
        }},
+      {"a translucent window mixes its interior over what lies beneath, its edges opaque",
+       [&](ChromeScene& s) {
+         Chrome c = s.chrome();
+         c.window(10, 10, 30, 30, Chrome::Window::active, 40);
+         const std::size_t p = ChromeScene::at(20, 20);
+         const std::uint32_t ink = ChromeScene::window_colour(ChromeScene::art_index(4, 2, 2));
+         ASSERT_NE(ink, test::kBackground);
+         std::uint32_t mixed = 0;
+         for (const int shift : {16, 8, 0}) {
+           const std::uint32_t n = ink >> shift & 0xFF;
+           const std::uint32_t o = test::kBackground >> shift & 0xFF;
+           mixed |= (n * 60 + o * 40) / 100 << shift;
+         }
+         EXPECT_EQ(s.picture[p], mixed);
+         EXPECT_EQ(s.fill.colour[p], mixed);
+         EXPECT_EQ(s.fill.backing[p], test::kBackground);
+         EXPECT_EQ(s.mask[p], 255);
+         EXPECT_EQ(s.picture[ChromeScene::at(12, 10)], ChromeScene::window_colour(2));
+         EXPECT_EQ(s.fill.owner[ChromeScene::at(12, 10)], 0u);
+       }},
       {"transparency 150 is an invisible interior, -5 an opaque one",
        [&](ChromeScene& s) {
          Chrome c = s.chrome();

@@ -280,12 +280,24 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
   const long long edge_a = static_cast<long long>(opacity) * 100;
   const std::uint16_t interior_set = window_colours_;
   const bool in_tab = in_tab_;
-  // An opaque window over empty records (or none) is drawn a row at a time, each plane in its
-  // own loop over masks rather than branches, so that the loops vectorise: where a cell is drawn
-  // the picture takes its colour, the mask 255 and the fill owner 0; in the interior, the owner
-  // is the window's, with the colour and what lay under it. That is what `write` and the fill
-  // records below come to there.
-  const bool opaque = transparent == 0 && static_cast<long long>(opacity) * 100 > 9999;
+  // A window over empty records (or none) is drawn a row at a time, each plane in its own loop
+  // over masks rather than branches, so that the loops vectorise: where a cell is drawn the
+  // picture takes its colour (mixed over what lies there, for a translucent window), the mask
+  // 255 and the fill owner 0; in the interior, the owner is the window's (its opaque twin over
+  // another window's, for a translucent one), with the colour and what lay under it. That is
+  // what `write` and the fill records below come to there.
+  const bool opaque = interior_a > 9999 && edge_a > 9999;
+  // Over another window a translucent one records the opaque twin of fill window n, looked up
+  // once when first needed: the pass paints the gradient there from the window below, which
+  // already shows through.
+  const auto owner_over = [&](std::uint32_t below) -> std::uint32_t {
+    if (transparent == 0 || below == 0) return static_cast<std::uint32_t>(n);
+    if (twin == 0) {
+      const emu::UiFill::Window& w0 = fill_->windows[static_cast<std::size_t>(n) - 1];
+      twin = intern({w0.top, w0.bottom, w0.top_colour, w0.bottom_colour, 100});
+    }
+    return static_cast<std::uint32_t>(twin);
+  };
   // Masks by cell value: drawn (any but 0), of the interior (drawn and an interior colour), and
   // an interior colour at all (for the tab's pattern, whose values stand in for the interior's).
   std::array<std::uint32_t, 16> drawn_of{};
@@ -296,8 +308,8 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
     drawn_of[k] = k != 0 ? ~0u : 0u;
     inside_of[k] = drawn_of[k] & interior_of[k];
   }
-  const auto opaque_row = [&](const Target& planes, int py, int x0, int x1, const std::uint8_t* row,
-                              std::uint32_t pattern) {
+  const auto plain_row = [&](const Target& planes, int py, int x0, int x1, const std::uint8_t* row,
+                             std::uint32_t pattern) {
     std::array<std::uint32_t, kWidth> colour;
     std::array<std::uint32_t, kWidth> drawn;
     std::array<std::uint32_t, kWidth> inside;
@@ -325,6 +337,16 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
     }
     const int p = py * kWidth + x0;
     std::uint32_t* const pic = picture + p;
+    if (!opaque) {
+      const auto mixed = [](long long a, std::uint32_t c, std::uint32_t old) {
+        return a > 9999 ? c : mix(c, old, static_cast<int>(std::clamp<long long>(a / 100, 0, 100)));
+      };
+      for (int i = 0; i < count; ++i) {
+        if (drawn[static_cast<std::size_t>(i)] == 0) continue;
+        const long long a = inside[static_cast<std::size_t>(i)] != 0 ? interior_a : edge_a;
+        colour[static_cast<std::size_t>(i)] = mixed(a, colour[static_cast<std::size_t>(i)], pic[i]);
+      }
+    }
     if (owners != nullptr) {
       std::uint32_t* const under = backing + p;
       std::uint32_t* const fill = fill_colours + p;
@@ -332,7 +354,17 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
       const auto number = static_cast<std::uint32_t>(n);
       for (int i = 0; i < count; ++i) under[i] = (pic[i] & inside[i]) | (under[i] & ~inside[i]);
       for (int i = 0; i < count; ++i) fill[i] = (colour[i] & inside[i]) | (fill[i] & ~inside[i]);
-      for (int i = 0; i < count; ++i) owner[i] = (number & inside[i]) | (owner[i] & ~drawn[i]);
+      if (transparent > 0) {
+        for (int i = 0; i < count; ++i) {
+          if (inside[static_cast<std::size_t>(i)] != 0) {
+            owner[i] = owner_over(owner[i]);
+          } else if (drawn[static_cast<std::size_t>(i)] != 0) {
+            owner[i] = 0;
+          }
+        }
+      } else {
+        for (int i = 0; i < count; ++i) owner[i] = (number & inside[i]) | (owner[i] & ~drawn[i]);
+      }
     } else if (planes.owner != nullptr) {
       std::uint32_t* const owner = planes.owner + p;
       for (int i = 0; i < count; ++i) owner[i] &= ~drawn[i];
@@ -361,8 +393,8 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
         planes.layer = nullptr;
       }
     }
-    if (opaque && planes.layer == nullptr) {
-      opaque_row(planes, py, v.x0, v.x1, row, pattern);
+    if (draws && planes.layer == nullptr) {
+      plain_row(planes, py, v.x0, v.x1, row, pattern);
       continue;
     }
     for (int px = v.x0; px < v.x1; ++px) {
@@ -377,21 +409,11 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
       }
       const int p = py * kWidth + px;
       const std::uint32_t before = picture[p];
-      const bool had_owner = owners != nullptr && owners[p] != 0;
+      const std::uint32_t below = owners != nullptr ? owners[p] : 0;
       if (draws) write(planes, p, colours[k], interior ? interior_a : edge_a);
       if (owners == nullptr || !interior) continue;
       backing[p] = before;
-      int owner = n;
-      if (transparent > 0 && had_owner) {
-        // Over another window a translucent one records the opaque twin: the pass paints the
-        // gradient there from the window below, which already shows through.
-        if (twin == 0) {
-          const emu::UiFill::Window& w0 = fill_->windows[static_cast<std::size_t>(n) - 1];
-          twin = intern({w0.top, w0.bottom, w0.top_colour, w0.bottom_colour, 100});
-        }
-        owner = twin;
-      }
-      owners[p] = static_cast<std::uint32_t>(owner);
+      owners[p] = owner_over(below);
       fill_colours[p] = picture[p];
     }
   }
