@@ -64,6 +64,8 @@ std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, boo
   // The game's host text goes to the compositor's record while it is still visible in the
   // picture taken (a sprite of another colour may have covered it since).
   if (host_text != nullptr && !host_text->touched && !gb && !without_screen2) {
+    // tamrok: records the compositor has just emptied, with nothing written since, are not
+    // emptied again.
     if (host_text_emptied != host_text) host_text->clear();
     host_text_emptied = nullptr;
     if (ui_text) {
