@@ -265,6 +265,11 @@ class Chrome {
     write(target(), p, colour, static_cast<long long>(opacity) * alpha);
   }
   static std::uint32_t mix(std::uint32_t colour, std::uint32_t old, int f);
+  // `colour` written over `old` at a = opacity × alpha: mixed below 10,000, else itself.
+  static std::uint32_t over(std::uint32_t colour, std::uint32_t old, long long a) {
+    return a <= 9999 ? mix(colour, old, static_cast<int>(std::clamp<long long>(a / 100, 0, 100)))
+                     : colour;
+  }
   std::uint32_t tile_row_bytes(int tile, int row) const;  // 4 bytes of one tile row
   bool observing_now() const { return observing_ && static_cast<bool>(observe); }
   const std::uint8_t* nine_patch() const { return tiles_ + 0x7AA0; }
@@ -330,11 +335,7 @@ inline void Chrome::write(const Target& t, int p, std::uint32_t colour, long lon
     t.layer->touched = true;
   }
   std::uint32_t& at = t.picture[p];
-  if (a <= 9999) {
-    at = mix(colour, at, static_cast<int>(std::clamp<long long>(a / 100, 0, 100)));
-  } else {
-    at = colour;
-  }
+  at = over(colour, at, a);
 }
 
 template <typename F>

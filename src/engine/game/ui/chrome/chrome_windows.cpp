@@ -308,17 +308,14 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
     drawn_of[k] = k != 0 ? ~0u : 0u;
     inside_of[k] = drawn_of[k] & interior_of[k];
   }
+  // The tab's interior values on one row, by picture column mod 8.
+  using TabRow = std::array<std::uint8_t, 8>;
   const auto plain_row = [&](const Target& planes, int py, int x0, int x1, const std::uint8_t* row,
-                             std::uint32_t pattern) {
+                             const TabRow& tab) {
     std::array<std::uint32_t, kWidth> colour;
     std::array<std::uint32_t, kWidth> drawn;
     std::array<std::uint32_t, kWidth> inside;
     std::array<std::uint8_t, kWidth> drawn_byte;
-    std::array<std::uint8_t, 8> tab{};  // the tab's interior values by column mod 8
-    for (int c = 0; c < 8; ++c) {
-      tab[static_cast<std::size_t>(mod8(c + tab_x_))] =
-          static_cast<std::uint8_t>(pattern >> (28 - 4 * c) & 15);
-    }
     const int count = x1 - x0;
     for (int i = 0; i < count; ++i) {
       const int px = x0 + i;
@@ -338,13 +335,10 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
     const int p = py * kWidth + x0;
     std::uint32_t* const pic = picture + p;
     if (!opaque) {
-      const auto mixed = [](long long a, std::uint32_t c, std::uint32_t old) {
-        return a > 9999 ? c : mix(c, old, static_cast<int>(std::clamp<long long>(a / 100, 0, 100)));
-      };
       for (int i = 0; i < count; ++i) {
         if (drawn[static_cast<std::size_t>(i)] == 0) continue;
         const long long a = inside[static_cast<std::size_t>(i)] != 0 ? interior_a : edge_a;
-        colour[static_cast<std::size_t>(i)] = mixed(a, colour[static_cast<std::size_t>(i)], pic[i]);
+        colour[static_cast<std::size_t>(i)] = over(colour[static_cast<std::size_t>(i)], pic[i], a);
       }
     }
     if (owners != nullptr) {
@@ -377,7 +371,16 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
   };
   for (int py = v.y0; py < v.y1; ++py) {
     const std::uint8_t* row = map->cells.data() + static_cast<std::size_t>(py - y) * w - x;
-    const std::uint32_t pattern = in_tab ? tile_row_bytes(473, mod8(py - tab_body_top_)) : 0;
+    // All windows of a tabbed window share one interior pattern, running on from the body's
+    // corner.
+    TabRow tab{};
+    if (in_tab) {
+      const std::uint32_t pattern = tile_row_bytes(473, mod8(py - tab_body_top_));
+      for (int c = 0; c < 8; ++c) {
+        tab[static_cast<std::size_t>(mod8(c + tab_x_))] =
+            static_cast<std::uint8_t>(pattern >> (28 - 4 * c) & 15);
+      }
+    }
     // A composition empties the records before its screen draws, so the text and bar records
     // under a window are mostly empty already: a row's stretch found empty through is not read
     // again record by record. (The bar records are all empty while there are no bars.)
@@ -394,7 +397,7 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
       }
     }
     if (draws && planes.layer == nullptr) {
-      plain_row(planes, py, v.x0, v.x1, row, pattern);
+      plain_row(planes, py, v.x0, v.x1, row, tab);
       continue;
     }
     for (int px = v.x0; px < v.x1; ++px) {
@@ -402,9 +405,7 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
       if (k == 0) continue;
       bool interior = (interior_set >> k & 1) != 0;
       if (in_tab && interior) {
-        // All windows of a tabbed window share one interior pattern, running on from the body's
-        // corner.
-        k = static_cast<int>(pattern >> (28 - 4 * mod8(px - tab_x_))) & 15;
+        k = tab[static_cast<std::size_t>(px & 7)];
         interior = (interior_set >> k & 1) != 0;
       }
       const int p = py * kWidth + px;

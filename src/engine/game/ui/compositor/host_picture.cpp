@@ -517,35 +517,29 @@ void HostPicture::retain(Wsc& wsc, ColorMode mode, int r, int owner, RetainRecor
   if (gb) wsc.refresh_second();
   row.retained = compose(wsc, mode, gb, owner);
   wsc.host_text_emptied = nullptr;
-  if (owner != kBattle) row.raster.clear();
+  const emu::FrameLayers* capture = nullptr;
   if (owner == kBattle) {
     row.underlay = wsc.framebuffer_rgb(mode, gb, true, false);
     // The underlay capture: the one the scenery refresh compares with while no sweep is open.
-    const emu::FrameLayers* capture =
-        wsc.layers[static_cast<std::size_t>(gb ? emu::kSlotSecondUnderlay : emu::kSlotMainUnderlay)]
-            .get();
-    if (capture == nullptr) {
-      row.raster.clear();
-    } else {
-      // tamrok: a line whose capture the renderer left as it was when the raster last took it
-      // (the same digest of its drawn rows, the same planes drawn) is not taken again.
-      const bool whole = row.raster.size() != static_cast<std::size_t>(emu::kScreenPixels);
-      row.raster.resize(emu::kScreenPixels);
-      for (int line = 0; line < emu::kScreenHeight; ++line) {
-        const auto l = static_cast<std::size_t>(line);
-        const std::uint64_t digest = capture->line_digests[l];
-        const std::uint8_t planes = capture->drawn_planes[l];
-        if (!whole && digest != 0 && digest == row.raster_digests[l] &&
-            planes == row.raster_planes[l]) {
-          continue;
-        }
-        for (int x = 0; x < emu::kScreenWidth; ++x) {
-          const int i = line * emu::kScreenWidth + x;
-          row.raster[static_cast<std::size_t>(i)] = topmost_layer(*capture, i);
-        }
-        row.raster_digests[l] = digest;
-        row.raster_planes[l] = planes;
+    const auto slot =
+        static_cast<std::size_t>(gb ? emu::kSlotSecondUnderlay : emu::kSlotMainUnderlay);
+    capture = wsc.layers[slot].get();
+  }
+  if (capture == nullptr) {
+    row.raster.clear();
+  } else {
+    // tamrok: a line the renderer left as it was when the raster last took it is not taken again.
+    const bool kept = row.raster.size() == static_cast<std::size_t>(emu::kScreenPixels);
+    row.raster.resize(emu::kScreenPixels);
+    for (int line = 0; line < emu::kScreenHeight; ++line) {
+      if (kept && row.raster_line_stands(*capture, line)) continue;
+      for (int x = 0; x < emu::kScreenWidth; ++x) {
+        const int i = line * emu::kScreenWidth + x;
+        row.raster[static_cast<std::size_t>(i)] = topmost_layer(*capture, i);
       }
+      const auto l = static_cast<std::size_t>(line);
+      row.raster_digests[l] = capture->line_digests[l];
+      row.raster_planes[l] = capture->drawn_planes[l];
     }
   }
   row.retain_frame = wsc.frame_counter;

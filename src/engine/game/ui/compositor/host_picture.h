@@ -179,6 +179,14 @@ class HostPicture {
     // Per line of `raster`, the capture line it was taken from: its digest and drawn planes.
     std::array<std::uint64_t, emu::kScreenHeight> raster_digests{};
     std::array<std::uint8_t, emu::kScreenHeight> raster_planes{};
+    // Whether a line of a whole `raster` holds what the capture's line holds: the renderer left
+    // that line as it was when the raster took it (the same digest of its drawn rows, the same
+    // planes drawn).
+    bool raster_line_stands(const emu::FrameLayers& capture, int line) const {
+      const auto l = static_cast<std::size_t>(line);
+      return capture.line_digests[l] != 0 && capture.line_digests[l] == raster_digests[l] &&
+             capture.drawn_planes[l] == raster_planes[l];
+    }
     Picture underlay;                     // only while the battle screen owns
     std::uint64_t retain_frame = 0;
     std::vector<std::uint8_t> mask = std::vector<std::uint8_t>(emu::kScreenPixels, 0);

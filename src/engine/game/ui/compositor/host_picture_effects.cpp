@@ -274,13 +274,9 @@ void HostPicture::refresh_battle_scene(Wsc& wsc, emu::ColorMode mode, int r) {
     if (std::all_of(mask, mask + kScreenWidth, [](std::uint8_t m) { return m != 0; })) continue;
     if (capture->line_flags[l] == 0) return;
     if (sweep) continue;
-    // tamrok: a line the renderer left as it was when the raster took it (the same digest of its
-    // drawn rows, the same planes drawn) holds the same records: it is not compared again.
-    const std::uint64_t digest = capture->line_digests[l];
-    if (digest != 0 && digest == row.raster_digests[l] &&
-        capture->drawn_planes[l] == row.raster_planes[l]) {
-      continue;
-    }
+    // tamrok: a line the renderer left as it was when the raster took it holds the same
+    // records: it is not compared again.
+    if (row.raster_line_stands(*capture, line)) continue;
     for (int x = 0; x < kScreenWidth; ++x) {
       if (mask[x] != 0) continue;
       const int i = line * kScreenWidth + x;
