@@ -146,6 +146,7 @@ class DisplayRig {
     return wsc_->no_screen2[0][static_cast<std::size_t>(y * emu::kScreenWidth + x)];
   }
   const emu::LayerPixel& layer(int slot, int plane, int x, int y) const {
+    if (slot == emu::kSlotMainUnderlay) wsc_->settle_underlay_capture();
     return wsc_->layers[static_cast<std::size_t>(slot)]->row(plane, y)[x];
   }
 

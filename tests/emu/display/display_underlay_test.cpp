@@ -50,11 +50,29 @@ TEST_F(DisplayUnderlay, WithoutSettingsTheUnderlayIsThePicture) {
   rig_.wsc().capture_layers(true, false);
   rig_.render_all();
   EXPECT_EQ(rig_.wsc().underlay_picture[0], rig_.wsc().framebuffer);
+  rig_.wsc().settle_underlay_capture();  // what every reader of the underlay capture does
   const emu::FrameLayers& main = *rig_.wsc().layers[0];
   const emu::FrameLayers& underlay = *rig_.wsc().layers[1];
   EXPECT_TRUE(main.planes == underlay.planes) << "the capture is copied, not rendered again";
   EXPECT_EQ(main.line_ports, underlay.line_ports);
   EXPECT_EQ(main.line_flags, underlay.line_flags);
+
+  // Lines drawn without an underlay, not read, then drawn with one that takes the sprite out:
+  // the underlay pass's records are the ones read, not the main capture's copied over them.
+  rig_.render_all();
+  emu::Wsc& w = rig_.wsc();
+  w.underlay_sprite_limit = 1;
+  w.underlay_sprite_top = 0;
+  rig_.render_all();
+  w.settle_underlay_capture();
+  ASSERT_TRUE(w.underlay_active());
+  const auto sprite = [&](const emu::FrameLayers& f) {
+    const int at = 0 * emu::kScreenWidth + 30;  // the sprite's top-left pixel
+    return (f.planes[emu::kPlaneSpritesBelow][at].flags & LayerPixel::kPresent) != 0 ||
+           (f.planes[emu::kPlaneSpritesAbove][at].flags & LayerPixel::kPresent) != 0;
+  };
+  EXPECT_TRUE(sprite(main));
+  EXPECT_FALSE(sprite(underlay)) << "the main capture was copied over the underlay's own";
 }
 
 TEST_F(DisplayUnderlay, WindowTileShowsTheSceneLastSeenBeneathIt) {
@@ -315,6 +333,8 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
     fresh.wsc().capture_layers(true, false);
     kept.render_all();
     fresh.render_all();
+    kept.wsc().settle_underlay_capture();
+    fresh.wsc().settle_underlay_capture();
     for (int slot = 0; slot < 2; ++slot) {
       const emu::FrameLayers& a = *kept.wsc().layers[static_cast<std::size_t>(slot)];
       const emu::FrameLayers& b = *fresh.wsc().layers[static_cast<std::size_t>(slot)];

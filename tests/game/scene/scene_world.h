@@ -37,6 +37,7 @@ struct SceneWorld {
 
   // Capture set `slot`, every line captured.
   emu::FrameLayers& layers(int slot = emu::kSlotMain) {
+    if (slot == emu::kSlotMainUnderlay) wsc->settle_underlay_capture();
     auto& set = wsc->layers[static_cast<std::size_t>(slot)];
     if (set == nullptr) {
       set = std::make_unique<emu::FrameLayers>();

@@ -33,7 +33,7 @@ void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
       records_clear_ = true;
     }
     if (gb) machine_.refresh_second();  // drawn on demand while no level shows it
-    out = machine_.framebuffer_rgb(emu::kColorPlain, gb, false, false);
+    machine_.framebuffer_rgb(out, emu::kColorPlain, gb, false, false);
     return;
   }
   if (!gb) records_clear_ = false;

@@ -21,7 +21,7 @@ HandheldView handheld_view(emu::Wsc& machine) {
 
 void MachineHostPicture::picture(int layer, std::vector<std::uint32_t>& out) {
   if (layer == 1) machine_.refresh_second();  // drawn on demand while no level shows it
-  out = machine_.framebuffer_rgb(emu::kColorPlain, layer == 1, false, false);
+  machine_.framebuffer_rgb(out, emu::kColorPlain, layer == 1, false, false);
 }
 
 void take_audio(emu::Wsc& machine, std::vector<std::int16_t>& main,

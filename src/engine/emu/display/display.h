@@ -13,6 +13,7 @@
 // before ports are saved, the presentation copy) stays with the machine.
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,9 @@ class Display {
   // publishes the game's visible host text into `host_text`.
   std::vector<std::uint32_t> framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
                                              bool without_screen2) const;
+  // The same into `out`, whose memory is kept when it already holds a picture.
+  void framebuffer_rgb(std::vector<std::uint32_t>& out, ColorMode mode, bool gb, bool underlay,
+                       bool without_screen2) const;
 
   // The second picture's hand-over point for the end of a second-picture line.
   void second_scene_line(int line, std::uint16_t* picture_line, FrameLayers* line_layers);
@@ -126,6 +130,10 @@ class Display {
   // line renderer.
   void forget_drawn_lines();
   void forget_drawn_line(std::size_t pass, int line);  // one pass's line (`held_index`)
+  // Brings the main picture's underlay capture (slot 1) up to date: a line drawn without an
+  // underlay holds the main capture's records, which are copied there only when the slot is
+  // read. Whoever reads slot 1 calls this first (it changes nothing any reader sees).
+  void settle_underlay_capture() const;
   // Replaces the glyph overrides; keys outside 0-1023 are ignored.
   void set_glyph_overrides(GlyphOverrides overrides);
   // Drops the palette-swap assignment (recomputed when next asked for).
@@ -193,6 +201,9 @@ class Display {
   // the next `framebuffer_rgb` to publish into it need not empty it again (a 645 KB read). That
   // call takes it, as does any drawing toolkit made over the records.
   mutable const UiText* host_text_emptied = nullptr;
+  // tamrok: lines of the main underlay capture that are to be the main capture's, not copied
+  // yet (`settle_underlay_capture`): most frames nothing reads the underlay capture.
+  mutable std::bitset<kScreenHeight> underlay_capture_mirrors;
 
   // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
   // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).

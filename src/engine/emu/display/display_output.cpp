@@ -13,11 +13,11 @@ namespace {
 
 constexpr int kBlock = 8;  // pixels converted together; the loops vectorise
 
+// Each nibble is moved into the low half of its own byte, then repeated into the high half: the
+// multiply by 17 is a shift and an add that never carries between bytes, and the loop vectorises.
 std::uint32_t plain(std::uint32_t x) {
-  const std::uint32_t r = (x >> 8) & 15;
-  const std::uint32_t g = (x >> 4) & 15;
-  const std::uint32_t b = x & 15;
-  return (r * 17) << 16 | (g * 17) << 8 | b * 17;
+  const std::uint32_t spread = (x & 0xF00) << 8 | (x & 0xF0) << 4 | (x & 0xF);
+  return spread * 17;
 }
 
 std::uint32_t corrected(std::uint32_t x) {
@@ -39,6 +39,13 @@ void convert_picture(const std::uint16_t* in, std::uint32_t* out) {
 
 std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
                                                     bool without_screen2) const {
+  std::vector<std::uint32_t> out;
+  framebuffer_rgb(out, mode, gb, underlay, without_screen2);
+  return out;
+}
+
+void Display::framebuffer_rgb(std::vector<std::uint32_t>& out, ColorMode mode, bool gb,
+                              bool underlay, bool without_screen2) const {
   const CpuScope scope(gb ? "framebuffer_rgb GB" : "framebuffer_rgb WSC", machine_frame());
 
   const bool second = gb && second_ram != nullptr;
@@ -53,7 +60,11 @@ std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, boo
     source = framebuffer.data();
   }
 
-  std::vector<std::uint32_t> out(kScreenPixels);
+  // Every word is written below: a picture of the right size is not cleared first.
+  if (out.size() != static_cast<std::size_t>(kScreenPixels)) {
+    out.clear();
+    out.resize(kScreenPixels);
+  }
   const auto convert = mode == kColorCorrected ? corrected : plain;
   if (mode == kColorCorrected) {
     convert_picture<corrected>(source, out.data());
@@ -85,7 +96,6 @@ std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, boo
       }
     }
   }
-  return out;
 }
 
 }  // namespace tamrok::emu

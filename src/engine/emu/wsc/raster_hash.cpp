@@ -129,6 +129,7 @@ std::uint64_t Wsc::raster_hash() const {
     if (k == 0 || second_drawn) h.words(underlay_picture[k].data(), underlay_picture[k].size());
   }
 
+  settle_underlay_capture();
   for (int s = 0; s < kLayerSlots; ++s) {
     const auto& slot = layers[static_cast<std::size_t>(s)];
     h.byte(slot ? 1 : 0);

@@ -248,6 +248,7 @@ bool SceneObserver::decide_kind(emu::Wsc& wsc, bool battle_ui, bool full_ui,
   s.field_cleared = 0;
   s.perspective = 0;
   const emu::FrameLayers* set0 = wsc.layers[emu::kSlotMain].get();
+  if (under_windows) wsc.settle_underlay_capture();
   const emu::FrameLayers* l = under_windows ? wsc.layers[emu::kSlotMainUnderlay].get() : set0;
   const emu::Wsc& p = presented_machine(wsc);
   s.map = p.ram[kMapNumber];
@@ -337,6 +338,7 @@ void SceneObserver::make_content(const emu::Wsc& wsc, const std::uint8_t* mask) 
   const bool lit = pending_.lit;
   const std::uint64_t g = pending_.generation;
   const emu::Wsc& p = presented_machine(wsc);
+  if (pending_.under_windows) wsc.settle_underlay_capture();
   const emu::FrameLayers* captured =
       wsc.layers[pending_.under_windows ? emu::kSlotMainUnderlay : emu::kSlotMain].get();
   if (captured == nullptr) {  // the machine lost its capture since the decision

@@ -439,6 +439,7 @@ TEST(HostPictureBattleScene, RasterFollowsTheCaptureThroughCompositions) {
   rig.wsc->capture_layers(true, false);
   rig.battle().is_up = true;
   const auto mismatches = [&] {
+    rig.wsc->settle_underlay_capture();
     const emu::FrameLayers& capture = *rig.wsc->layers[emu::kSlotMainUnderlay];
     const std::vector<emu::LayerPixel>& raster = rig.host.row(0).raster;
     int count = 0;

@@ -28,6 +28,7 @@ bool ui_palette(const LayerPixel& p) {
 std::vector<std::uint32_t> mode7_ui_mask(emu::Wsc& wsc, bool menu, bool slot, bool marks_only,
                                          bool all_actors) {
   std::vector<std::uint32_t> mask(emu::kScreenPixels, 0u);
+  if (slot) wsc.settle_underlay_capture();
   const emu::FrameLayers* layers = wsc.layers[slot ? emu::kSlotMainUnderlay : emu::kSlotMain].get();
   if (layers == nullptr) {
     std::fill(mask.begin(), mask.end(), kUiPixel);

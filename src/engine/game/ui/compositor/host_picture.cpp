@@ -204,7 +204,7 @@ void HostPicture::release_fade_reference(const Wsc& wsc) {
 void HostPicture::reset_rows(Wsc& wsc) {
   for (int r = 0; r < 4; ++r) {
     Row& row = rows_[static_cast<std::size_t>(r)];
-    row.retained = wsc.framebuffer_rgb(mode_of_row(r), (r & 1) != 0, false, false);
+    wsc.framebuffer_rgb(row.retained, mode_of_row(r), (r & 1) != 0, false, false);
     row.retain_frame = 0;
     empty_records(row);
   }
@@ -249,7 +249,7 @@ void HostPicture::invalidate(Wsc& wsc, bool force) {
       const Row& partner = rows_[static_cast<std::size_t>(r - 1)];
       if (gb.retain_frame >= partner.retain_frame) continue;
       wsc.refresh_second();
-      gb.retained = wsc.framebuffer_rgb(mode_of_row(r), true, false, false);
+      wsc.framebuffer_rgb(gb.retained, mode_of_row(r), true, false, false);
       gb.retain_frame = partner.retain_frame;
       empty_records(gb);
     }
@@ -519,10 +519,11 @@ void HostPicture::retain(Wsc& wsc, ColorMode mode, int r, int owner, RetainRecor
   wsc.host_text_emptied = nullptr;
   const emu::FrameLayers* capture = nullptr;
   if (owner == kBattle) {
-    row.underlay = wsc.framebuffer_rgb(mode, gb, true, false);
+    wsc.framebuffer_rgb(row.underlay, mode, gb, true, false);
     // The underlay capture: the one the scenery refresh compares with while no sweep is open.
     const auto slot =
         static_cast<std::size_t>(gb ? emu::kSlotSecondUnderlay : emu::kSlotMainUnderlay);
+    if (!gb) wsc.settle_underlay_capture();
     capture = wsc.layers[slot].get();
   }
   if (capture == nullptr) {

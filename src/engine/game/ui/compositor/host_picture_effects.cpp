@@ -260,6 +260,7 @@ void HostPicture::refresh_battle_scene(Wsc& wsc, emu::ColorMode mode, int r) {
   const bool gb = (r & 1) != 0;
   int slot = (gb && wsc.second_ram != nullptr ? 2 : 0) + (sweep_nesting_ == 0 ? 1 : 0);
   if (wsc.layers[static_cast<std::size_t>(slot)] == nullptr && sweep_nesting_ != 0) slot = 0;
+  if (slot == emu::kSlotMainUnderlay) wsc.settle_underlay_capture();
   const emu::FrameLayers* capture = wsc.layers[static_cast<std::size_t>(slot)].get();
   if (last_owner_ != kBattle || owner() != kBattle) return;
   if (screens_.battle == nullptr || !screens_.battle->live_palette(wsc)) return;
