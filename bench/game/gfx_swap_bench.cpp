@@ -14,6 +14,8 @@
 #include "core/png.h"
 #include "emu/wsc/wsc.h"
 #include "game/gb/gfx_swap.h"
+#include "game/runtime/machine.h"
+#include "game/runtime/session_parts.h"
 
 namespace {
 
@@ -148,5 +150,49 @@ void BM_GfxSwapFrameUnchanged(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GfxSwapFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The field words the session takes at every frame's start while the swap is on: the 256 cells
+// of the screen-1 map recorded as drawn, with their second-bank words, 192 of them within the
+// world's window. `Map`: an ordered map made afresh (the form the world view reads); `Into`: the
+// pairs into a buffer kept from frame to frame (the form the session takes every frame).
+void field_world_words(benchmark::State& state, bool into) {
+  tamrok::emu::Wsc wsc(std::vector<std::uint8_t>(0x10000, 0xFF), 0);
+  GfxSwap swap;
+  swap.serve(wsc);
+  swap.install_hooks();
+  tamrok::game::Machine m = tamrok::game::Machine::of(wsc);
+  for (int row = 0; row < 16; ++row) {
+    for (int column = 0; column < 16; ++column) {
+      const auto address = static_cast<std::uint16_t>(0x1000 + 128 * row + 4 * column);
+      for (const int offset : {0, 2, 0x40, 0x42}) {
+        const auto word = static_cast<std::uint16_t>(0x2000 + row * 64 + column * 4 + offset / 2);
+        wsc.ram[static_cast<std::uint16_t>(address + offset)] = static_cast<std::uint8_t>(word);
+        wsc.ram[static_cast<std::uint16_t>(address + offset + 1)] =
+            static_cast<std::uint8_t>(word >> 8);
+      }
+      GfxSwap::field_cell_hook(m, address, 1, 0, column * 2 + (row % 4 == 3 ? 80 : 0), row * 2);
+    }
+  }
+  tamrok::game::FieldWords words;
+  std::size_t shown = 0;
+  for (auto _ : state) {
+    if (into) {
+      GfxSwap::field_world_words_into(wsc, words);
+      shown = words.size();
+    } else {
+      shown = GfxSwap::field_world_words(wsc).size();
+    }
+    benchmark::DoNotOptimize(shown);
+  }
+  state.counters["shown"] = static_cast<double>(shown);
+}
+void BM_FieldWorldWordsMap(benchmark::State& state) {
+  field_world_words(state, false);
+}
+void BM_FieldWorldWordsInto(benchmark::State& state) {
+  field_world_words(state, true);
+}
+BENCHMARK(BM_FieldWorldWordsMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldWorldWordsInto)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -413,7 +413,7 @@ TEST_F(GfxSwapOnMachine, WorldWordsAreTheCellsStillShowingTheirSecondBankWords) 
   GfxSwap swap;
   swap.serve(wsc_);
   swap.install_hooks();
-  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::field_world_words);
+  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::field_world_words_into);
   wsc_.ram[0xD0DC] = 3;
   const std::uint16_t shown = 0x1000 + 64 * 2 + 2 * 4;
   const std::uint16_t changed = 0x1000 + 64 * 4 + 2 * 4;
@@ -429,10 +429,15 @@ TEST_F(GfxSwapOnMachine, WorldWordsAreTheCellsStillShowingTheirSecondBankWords) 
   const std::map<int, std::uint64_t> words = GfxSwap::field_world_words(wsc_);
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words.at(79 * 80 + 0), 0x2013'2012'2011'2010u);
+  FieldWords given = {{1, 1}};  // what a frame before left: replaced, never added to
+  GfxSwap::field_world_words_into(wsc_, given);
+  EXPECT_EQ(given, (FieldWords{{79 * 80 + 0, 0x2013'2012'2011'2010u}}));
 
   emu::Wsc other(test::CartridgeImage().bytes(), 0);
   other.ram[0xD0DC] = 3;
   EXPECT_TRUE(GfxSwap::field_world_words(other).empty()) << "another machine";
+  GfxSwap::field_world_words_into(other, given);
+  EXPECT_TRUE(given.empty()) << "another machine";
   wsc_.ram[0xD0DC] = 4;
   EXPECT_TRUE(GfxSwap::field_world_words(wsc_).empty()) << "the game changed map";
 }

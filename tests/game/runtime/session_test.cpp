@@ -235,16 +235,22 @@ TEST_F(SessionTest, SceneSettingsAskTheScreensEveryFrame) {
 
 TEST_F(SessionTest, WithLayerCaptureASecondMachineSharesTheSession) {
   wsc().layers[emu::kSlotMain] = std::make_unique<emu::FrameLayers>();
-  Session::raster_world_words_hook = [](const emu::Wsc&) {
-    return std::map<int, std::uint64_t>{{7, 0x8000800080008000}};
-  };
+  // The words are the ones the hook gave when the settings were applied, a later word for the
+  // same cell winning, however the hook's answer changes before they are read.
+  static FieldWords given;
+  given = {{7, 0x8000800080008000}, {3, 0x2001}, {7, 0x8001800180018001}};
+  Session::raster_world_words_hook = [](const emu::Wsc&, FieldWords& words) { words = given; };
   session().apply_scene_settings(wsc());
-  Session::raster_world_words_hook = nullptr;
+  given = {{9, 0x2002}};
   ASSERT_NE(session().second_machine, nullptr);
   EXPECT_EQ(Session::find(*session().second_machine), &session());
-  EXPECT_EQ(session().raster_world_words, (std::map<int, std::uint64_t>{{7, 0x8000800080008000}}));
+  EXPECT_EQ(session().world_words(),
+            (std::map<int, std::uint64_t>{{3, 0x2001}, {7, 0x8001800180018001}}));
   session().apply_scene_settings(wsc());
-  EXPECT_TRUE(session().raster_world_words.empty()) << "no hook: the words are emptied";
+  EXPECT_EQ(session().world_words(), (std::map<int, std::uint64_t>{{9, 0x2002}}));
+  Session::raster_world_words_hook = nullptr;
+  session().apply_scene_settings(wsc());
+  EXPECT_TRUE(session().world_words().empty()) << "no hook: the words are emptied";
   session().second_machine.reset();  // never destroys the shared session
   EXPECT_EQ(Session::find(wsc()), &session());
   wsc().layers[emu::kSlotMain].reset();

@@ -23,6 +23,7 @@
 #include "game/gb/gb_battle_effects.h"
 #include "game/gb/gb_intro.h"
 #include "game/runtime/hooks.h"
+#include "game/runtime/session_parts.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -160,6 +161,8 @@ class GfxSwap {
   // Cell index (y + 8) × 80 + (x + 8) → its four tile words (top-left in the low 16 bits), for
   // the recorded cells that still show their recorded second-bank words on wsc.
   static std::map<int, std::uint64_t> field_world_words(const emu::Wsc& wsc);
+  // The same as (cell index, words) pairs in the order the cells were met, into `words`.
+  static void field_world_words_into(const emu::Wsc& wsc, FieldWords& words);
 
   // ---- Hook targets (nothing happens while no instance is active).
   static void field_cell_hook(Machine& m, std::uint16_t address, std::uint8_t metatile,

@@ -85,11 +85,19 @@ void GfxSwap::on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args) {
 }
 
 std::map<int, std::uint64_t> GfxSwap::field_world_words(const emu::Wsc& wsc) {
+  FieldWords found;
+  field_world_words_into(wsc, found);
   std::map<int, std::uint64_t> words;
+  for (const auto& [cell, packed] : found) words[cell] = packed;  // a later cell overwrites
+  return words;
+}
+
+void GfxSwap::field_world_words_into(const emu::Wsc& wsc, FieldWords& words) {
+  words.clear();
   const GfxSwap* swap = active_;
   if (swap == nullptr || swap->drawn_cells_wsc != &wsc ||
       swap->drawn_cells_map != wsc.ram[kMapNumber]) {
-    return words;
+    return;
   }
   constexpr std::uint16_t kSecondBank = 0x2000;
   constexpr std::uint16_t kHighPalettes = 0x1800;  // palettes 4-15
@@ -103,9 +111,8 @@ std::map<int, std::uint64_t> GfxSwap::field_world_words(const emu::Wsc& wsc) {
               word == cell.words[static_cast<std::size_t>(k)];
       packed |= static_cast<std::uint64_t>(word) << (16 * k);
     }
-    if (shown) words[(cell.y + 8) * 80 + (cell.x + 8)] = packed;
+    if (shown) words.emplace_back((cell.y + 8) * 80 + (cell.x + 8), packed);
   }
-  return words;
 }
 
 }  // namespace tamrok::game

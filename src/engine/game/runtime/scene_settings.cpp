@@ -57,6 +57,15 @@ UnderlaySettings Session::choose_underlay() const {
   return s;
 }
 
+const std::map<int, std::uint64_t>& Session::world_words() {
+  if (raster_world_words_pending) {
+    raster_world_words_pending = false;
+    raster_world_words.clear();
+    for (const auto& [cell, words] : raster_world_words_taken) raster_world_words[cell] = words;
+  }
+  return raster_world_words;
+}
+
 UnderlaySettings Session::apply_scene_settings(emu::Wsc& wsc) {
   if (wsc.layers[emu::kSlotMain] != nullptr) {
     if (second_machine == nullptr) {
@@ -65,8 +74,11 @@ UnderlaySettings Session::apply_scene_settings(emu::Wsc& wsc) {
       second_machine->session = std::shared_ptr<Session>(std::shared_ptr<Session>(), this);
     }
     copy_presentation(wsc, *second_machine);
-    if (raster_world_words_hook != nullptr) {
-      raster_world_words = raster_world_words_hook(wsc);
+    // The words are taken now, as the frame starts; the ordered map the world view reads is
+    // only built when it reads it (`world_words`).
+    raster_world_words_pending = raster_world_words_hook != nullptr;
+    if (raster_world_words_pending) {
+      raster_world_words_hook(wsc, raster_world_words_taken);
     } else {
       raster_world_words.clear();
     }

@@ -45,6 +45,8 @@ void Session::new_generation() {
   }
   second_machine.reset();
   raster_world_words.clear();
+  raster_world_words_taken.clear();
+  raster_world_words_pending = false;
   field_menu_rebuild = 0;
   prompt_active = 0;
   esper_kept = 0;

@@ -150,6 +150,12 @@ class Session {
   // The field world words the Game Boy graphics swap showed, kept for the presentation machine:
   // per world cell index, its four tile words packed top-left lowest.
   std::map<int, std::uint64_t> raster_world_words;
+  // The words as the last scene settings took them, in the order the hook gave them (a later
+  // word for the same cell wins), while `raster_world_words` does not hold them yet.
+  FieldWords raster_world_words_taken;
+  bool raster_world_words_pending = false;
+  // `raster_world_words`, first brought up to the last scene settings.
+  const std::map<int, std::uint64_t>& world_words();
   JoinedBattlePopup* current_popup = nullptr;
   std::vector<EnemyHpBox> enemy_hp_boxes;
   hooks::Registry registry;
@@ -208,9 +214,9 @@ class Session {
   std::unique_ptr<Fiber> held_fiber;
   emu::Wsc* held_machine = nullptr;
 
-  // Set by the Game Boy graphics swap: the field words the world view shows, per frame.
-  static inline std::map<int, std::uint64_t> (*raster_world_words_hook)(const emu::Wsc& wsc) =
-      nullptr;
+  // Set by the Game Boy graphics swap: the field words the world view shows, per frame, put
+  // into `words` (whose memory is reused from frame to frame).
+  static inline void (*raster_world_words_hook)(const emu::Wsc& wsc, FieldWords& words) = nullptr;
 
  private:
   emu::Wsc* owner_ = nullptr;  // the machine whose slot holds this session

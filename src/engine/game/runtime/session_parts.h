@@ -2,11 +2,14 @@
 
 // Members of the session that belong to other parts of the host: the enemy HP boxes that the
 // host battle screen rebuilds each game step (game/ui/battle_screen/enemy_hp_boxes.h) and the
-// compositor draws. The save slots and the player names are the game data's
+// compositor draws, and the field world words the Game Boy graphics swap gives the world view
+// (game/gb/gfx_swap.h). The save slots and the player names are the game data's
 // (game/data/save_slots.h, player_names.h).
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/data/player_names.h"
 #include "game/data/save_slots.h"
@@ -23,5 +26,9 @@ struct EnemyHpBox {
   std::int32_t hp = 0;
   std::int32_t max_hp = 0;
 };
+
+// Field world words as the Game Boy graphics swap gives them: (world cell index, the cell's four
+// tile words packed top-left lowest), in the order the swap met the cells.
+using FieldWords = std::vector<std::pair<int, std::uint64_t>>;
 
 }  // namespace tamrok::game

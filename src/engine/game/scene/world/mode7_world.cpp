@@ -70,6 +70,12 @@ std::map<int, CellWords> unpack_all(const std::map<int, std::uint64_t>& packed) 
   return words;
 }
 
+std::map<int, CellWords> unpack_all(const FieldWords& packed) {
+  std::map<int, CellWords> words;
+  for (const auto& [cell, value] : packed) words.insert_or_assign(cell, unpack(value));
+  return words;
+}
+
 }  // namespace
 
 emu::Wsc& presented_machine(emu::Wsc& wsc) {
@@ -114,9 +120,11 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
 
   World sampler(presented, lights, t);
   if (&presented != &wsc) {
-    sampler.swap_words = unpack_all(Session::of(wsc).raster_world_words);
+    sampler.swap_words = unpack_all(Session::of(wsc).world_words());
   } else if (Session::raster_world_words_hook != nullptr) {
-    sampler.swap_words = unpack_all(Session::raster_world_words_hook(presented));
+    FieldWords shown;
+    Session::raster_world_words_hook(presented, shown);
+    sampler.swap_words = unpack_all(shown);
   }
 
   // The world block.
