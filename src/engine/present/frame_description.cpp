@@ -95,7 +95,8 @@ void FrameDescription::compose(const DescribeInputs& in, const DescribeLinks& li
   if (second) {
     links.host->picture(1, second_picture);
   } else {
-    second_picture = game_picture;
+    // Not a copy of the game's picture (129 KB a step): its readers fall back to that picture.
+    second_picture.clear();
   }
   gb_weight = in.handheld.has_second_picture ? static_cast<float>(blend_q) / 256.0f : 0.0f;
   enhanced_eligible = enhanced_share > 0.0f && blend_q <= 255 && current_scene.kind != kSceneNone &&

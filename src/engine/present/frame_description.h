@@ -69,6 +69,7 @@ class FrameDescription {
 
   std::vector<std::uint32_t> frame_picture;
   std::vector<std::uint32_t> game_picture;
+  // Empty while no second picture is blended in: whoever draws it takes `game_picture` instead.
   std::vector<std::uint32_t> second_picture;
   PresentationScene current_scene;
   PresentationScene field_scene;
