@@ -413,7 +413,8 @@ TEST_F(GfxSwapOnMachine, WorldWordsAreTheCellsStillShowingTheirSecondBankWords) 
   GfxSwap swap;
   swap.serve(wsc_);
   swap.install_hooks();
-  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::field_world_words_into);
+  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::field_world_words);
+  EXPECT_EQ(Session::raster_world_words_into_hook, &GfxSwap::field_world_words_into);
   wsc_.ram[0xD0DC] = 3;
   const std::uint16_t shown = 0x1000 + 64 * 2 + 2 * 4;
   const std::uint16_t changed = 0x1000 + 64 * 4 + 2 * 4;
@@ -451,6 +452,7 @@ TEST_F(GfxSwapOnMachine, WithoutAnActiveSwapTheTargetsDoNothing) {
   }
   ASSERT_EQ(GfxSwap::active(), nullptr);
   EXPECT_EQ(Session::raster_world_words_hook, nullptr) << "the world words' hook outlived the swap";
+  EXPECT_EQ(Session::raster_world_words_into_hook, nullptr);
   GfxSwap idle;  // loaded nothing, installed nothing
   GfxSwap::field_cell_hook(m, 0x1000, 1, 0, 0, 0);
   EXPECT_TRUE(idle.drawn_cells.empty());

@@ -235,20 +235,28 @@ TEST_F(SessionTest, SceneSettingsAskTheScreensEveryFrame) {
 
 TEST_F(SessionTest, WithLayerCaptureASecondMachineSharesTheSession) {
   wsc().layers[emu::kSlotMain] = std::make_unique<emu::FrameLayers>();
-  // The words are the ones the hook gave when the settings were applied, a later word for the
-  // same cell winning, however the hook's answer changes before they are read.
-  static FieldWords given;
-  given = {{7, 0x8000800080008000}, {3, 0x2001}, {7, 0x8001800180018001}};
-  Session::raster_world_words_hook = [](const emu::Wsc&, FieldWords& words) { words = given; };
+  Session::raster_world_words_hook = [](const emu::Wsc&) {
+    return std::map<int, std::uint64_t>{{7, 0x8000800080008000}};
+  };
   session().apply_scene_settings(wsc());
-  given = {{9, 0x2002}};
   ASSERT_NE(session().second_machine, nullptr);
   EXPECT_EQ(Session::find(*session().second_machine), &session());
+  EXPECT_EQ(session().raster_world_words, (std::map<int, std::uint64_t>{{7, 0x8000800080008000}}));
+  EXPECT_EQ(session().world_words(), session().raster_world_words);
+
+  // With the pairs' hook beside it, the words are the pairs taken when the settings were applied
+  // (a later word for the same cell winning), however the answers change before they are read.
+  static FieldWords given;
+  given = {{7, 0x8000800080008000}, {3, 0x2001}, {7, 0x8001800180018001}};
+  Session::raster_world_words_into_hook = [](const emu::Wsc&, FieldWords& words) { words = given; };
+  session().apply_scene_settings(wsc());
+  given = {{9, 0x2002}};
   EXPECT_EQ(session().world_words(),
             (std::map<int, std::uint64_t>{{3, 0x2001}, {7, 0x8001800180018001}}));
   session().apply_scene_settings(wsc());
   EXPECT_EQ(session().world_words(), (std::map<int, std::uint64_t>{{9, 0x2002}}));
   Session::raster_world_words_hook = nullptr;
+  Session::raster_world_words_into_hook = nullptr;
   session().apply_scene_settings(wsc());
   EXPECT_TRUE(session().world_words().empty()) << "no hook: the words are emptied";
   session().second_machine.reset();  // never destroys the shared session

@@ -59,7 +59,8 @@ void GfxSwap::install_hooks() {
   active_ = this;
   // The world view reads the swapped field words through the session, so that the scene layer
   // never links the swap.
-  Session::raster_world_words_hook = &GfxSwap::field_world_words_into;
+  Session::raster_world_words_hook = &GfxSwap::field_world_words;
+  Session::raster_world_words_into_hook = &GfxSwap::field_world_words_into;
   if (served_ == nullptr) return;
   MachineHooks& hooks = Session::of(*served_).machine_hooks;
   hooks.field_cell_hook = &GfxSwap::field_cell_hook;
@@ -71,8 +72,11 @@ void GfxSwap::install_hooks() {
 
 void GfxSwap::clear_hooks() {
   // Only what this instance set: another component may have put its own target in since.
-  if (Session::raster_world_words_hook == &GfxSwap::field_world_words_into) {
+  if (Session::raster_world_words_hook == &GfxSwap::field_world_words) {
     Session::raster_world_words_hook = nullptr;
+  }
+  if (Session::raster_world_words_into_hook == &GfxSwap::field_world_words_into) {
+    Session::raster_world_words_into_hook = nullptr;
   }
   if (served_ == nullptr) return;
   Session* session = Session::find(*served_);

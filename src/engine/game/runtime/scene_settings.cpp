@@ -76,9 +76,12 @@ UnderlaySettings Session::apply_scene_settings(emu::Wsc& wsc) {
     copy_presentation(wsc, *second_machine);
     // The words are taken now, as the frame starts; the ordered map the world view reads is
     // only built when it reads it (`world_words`).
-    raster_world_words_pending = raster_world_words_hook != nullptr;
+    raster_world_words_pending =
+        raster_world_words_hook != nullptr && raster_world_words_into_hook != nullptr;
     if (raster_world_words_pending) {
-      raster_world_words_hook(wsc, raster_world_words_taken);
+      raster_world_words_into_hook(wsc, raster_world_words_taken);
+    } else if (raster_world_words_hook != nullptr) {
+      raster_world_words = raster_world_words_hook(wsc);
     } else {
       raster_world_words.clear();
     }

@@ -214,9 +214,15 @@ class Session {
   std::unique_ptr<Fiber> held_fiber;
   emu::Wsc* held_machine = nullptr;
 
-  // Set by the Game Boy graphics swap: the field words the world view shows, per frame, put
-  // into `words` (whose memory is reused from frame to frame).
-  static inline void (*raster_world_words_hook)(const emu::Wsc& wsc, FieldWords& words) = nullptr;
+  // Set by the Game Boy graphics swap: the field words the world view shows, per frame.
+  static inline std::map<int, std::uint64_t> (*raster_world_words_hook)(const emu::Wsc& wsc) =
+      nullptr;
+  // tamrok: the same words as pairs put into `words` (whose memory is kept from frame to frame),
+  // set and cleared beside the hook by the swap. The scene settings take them this way every
+  // frame, and the ordered map is made only when the world view reads it: a map made afresh
+  // every frame, a node per shown cell, cost a twentieth of the game step.
+  static inline void (*raster_world_words_into_hook)(const emu::Wsc& wsc,
+                                                     FieldWords& words) = nullptr;
 
  private:
   emu::Wsc* owner_ = nullptr;  // the machine whose slot holds this session

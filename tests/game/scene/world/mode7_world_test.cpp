@@ -128,9 +128,7 @@ TEST_F(WorldBlock, SwappedWordsFollowTheHookUntilTheirMapByteChanges) {
   } restore;
   static std::map<int, std::uint64_t> shown;
   shown = {{2000, 0x2209220822072206ull}};
-  Session::raster_world_words_hook = [](const emu::Wsc&, FieldWords& words) {
-    words.assign(shown.begin(), shown.end());
-  };
+  Session::raster_world_words_hook = [](const emu::Wsc&) { return shown; };
   ASSERT_TRUE(update());
   EXPECT_EQ(world->swap_words.at(2000), (CellWords{0x2206, 0x2207, 0x2208, 0x2209}));
   EXPECT_EQ(word(2000, 0), 0x062200u) << "the swapped word is drawn, top-left lowest";

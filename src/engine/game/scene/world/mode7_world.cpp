@@ -70,12 +70,6 @@ std::map<int, CellWords> unpack_all(const std::map<int, std::uint64_t>& packed) 
   return words;
 }
 
-std::map<int, CellWords> unpack_all(const FieldWords& packed) {
-  std::map<int, CellWords> words;
-  for (const auto& [cell, value] : packed) words.insert_or_assign(cell, unpack(value));
-  return words;
-}
-
 }  // namespace
 
 emu::Wsc& presented_machine(emu::Wsc& wsc) {
@@ -122,9 +116,7 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
   if (&presented != &wsc) {
     sampler.swap_words = unpack_all(Session::of(wsc).world_words());
   } else if (Session::raster_world_words_hook != nullptr) {
-    FieldWords shown;
-    Session::raster_world_words_hook(presented, shown);
-    sampler.swap_words = unpack_all(shown);
+    sampler.swap_words = unpack_all(Session::raster_world_words_hook(presented));
   }
 
   // The world block.
