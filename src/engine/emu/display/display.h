@@ -201,9 +201,6 @@ class Display {
   // the next `framebuffer_rgb` to publish into it need not empty it again (a 645 KB read). That
   // call takes it, as does any drawing toolkit made over the records.
   mutable const UiText* host_text_emptied = nullptr;
-  // tamrok: lines of the main underlay capture that are to be the main capture's, not copied
-  // yet (`settle_underlay_capture`): most frames nothing reads the underlay capture.
-  mutable std::bitset<kScreenHeight> underlay_capture_mirrors;
 
   // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
   // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).
@@ -354,6 +351,9 @@ class Display {
     std::vector<std::array<std::uint16_t, 16>> from;
   };
   SwapInputs swap_inputs_;
+  // tamrok: lines of the main underlay capture that are to be the main capture's, not copied
+  // yet (`settle_underlay_capture`): most frames nothing reads the underlay capture.
+  mutable std::bitset<kScreenHeight> underlay_capture_mirrors_;
 };
 
 }  // namespace tamrok::emu

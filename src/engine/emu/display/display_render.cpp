@@ -58,7 +58,7 @@ void Display::render_line(int line) {
     underlay_pass = 1;
     render_pass(line, machine_.ram, underlay_picture[0].data(), sprite_snapshot.data(), false);
     underlay_pass = 0;
-    underlay_capture_mirrors.reset(static_cast<std::size_t>(line));
+    underlay_capture_mirrors_.reset(static_cast<std::size_t>(line));
   } else {
     const std::size_t start = static_cast<std::size_t>(line) * kScreenWidth;
     std::copy_n(framebuffer.begin() + static_cast<std::ptrdiff_t>(start), kScreenWidth,
@@ -71,7 +71,7 @@ void Display::render_line(int line) {
 
   if (!underlay) {
     if (layers[kSlotMain] && layers[kSlotMainUnderlay]) {
-      underlay_capture_mirrors.set(static_cast<std::size_t>(line));
+      underlay_capture_mirrors_.set(static_cast<std::size_t>(line));
     }
     if (second_ram != nullptr && layers[kSlotSecond] && layers[kSlotSecondUnderlay]) {
       copy_capture_line(*layers[kSlotSecond], *layers[kSlotSecondUnderlay], line);
@@ -83,15 +83,15 @@ void Display::render_line(int line) {
 }
 
 void Display::settle_underlay_capture() const {
-  if (underlay_capture_mirrors.none()) return;
+  if (underlay_capture_mirrors_.none()) return;
   if (layers[kSlotMain] && layers[kSlotMainUnderlay]) {
     for (int line = 0; line < kScreenHeight; ++line) {
-      if (underlay_capture_mirrors.test(static_cast<std::size_t>(line))) {
+      if (underlay_capture_mirrors_.test(static_cast<std::size_t>(line))) {
         copy_capture_line(*layers[kSlotMain], *layers[kSlotMainUnderlay], line);
       }
     }
   }
-  underlay_capture_mirrors.reset();
+  underlay_capture_mirrors_.reset();
 }
 
 void Display::render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,

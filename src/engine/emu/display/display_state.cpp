@@ -112,7 +112,7 @@ void Display::capture_layers(bool on, bool second) {
     text_mask.clear();
     text_mask.shrink_to_fit();
     for (auto& slot : layers) slot.reset();
-    underlay_capture_mirrors.reset();
+    underlay_capture_mirrors_.reset();
     return;
   }
   if (!ui_text) {
