@@ -81,6 +81,13 @@ TEST(DisplayOutput, ConvertsEveryColourInBothModes) {
   EXPECT_EQ(plain[0xF00], rgb(255, 0, 0));
   EXPECT_EQ(w.framebuffer_rgb(static_cast<emu::ColorMode>(7), false, false, false), plain)
       << "any mode but 1 is plain";
+
+  // Into a buffer the caller keeps: one holding an older picture, or of another size.
+  for (const std::size_t size : {std::size_t{32256}, std::size_t{7}, std::size_t{40000}}) {
+    std::vector<std::uint32_t> kept(size, 0xDEADBEEF);
+    w.framebuffer_rgb(kept, emu::kColorCorrected, false, false, false);
+    EXPECT_EQ(kept, lcd) << "a kept buffer of " << size << " words";
+  }
 }
 
 TEST(DisplayOutput, ChoosesThePictureAsked) {
