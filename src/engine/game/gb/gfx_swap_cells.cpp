@@ -87,9 +87,7 @@ void GfxSwap::on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args) {
 std::map<int, std::uint64_t> GfxSwap::field_world_words(const emu::Wsc& wsc) {
   FieldWords found;
   field_world_words_into(wsc, found);
-  std::map<int, std::uint64_t> words;
-  for (const auto& [cell, packed] : found) words[cell] = packed;  // a later cell overwrites
-  return words;
+  return field_words_map(found);
 }
 
 void GfxSwap::field_world_words_into(const emu::Wsc& wsc, FieldWords& words) {

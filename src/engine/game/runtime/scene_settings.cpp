@@ -60,8 +60,7 @@ UnderlaySettings Session::choose_underlay() const {
 const std::map<int, std::uint64_t>& Session::world_words() {
   if (raster_world_words_pending) {
     raster_world_words_pending = false;
-    raster_world_words.clear();
-    for (const auto& [cell, words] : raster_world_words_taken) raster_world_words[cell] = words;
+    raster_world_words = field_words_map(raster_world_words_taken);
   }
   return raster_world_words;
 }

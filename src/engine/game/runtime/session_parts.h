@@ -7,6 +7,7 @@
 // (game/data/save_slots.h, player_names.h).
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,5 +31,12 @@ struct EnemyHpBox {
 // Field world words as the Game Boy graphics swap gives them: (world cell index, the cell's four
 // tile words packed top-left lowest), in the order the swap met the cells.
 using FieldWords = std::vector<std::pair<int, std::uint64_t>>;
+
+// The words as the ordered map the world view reads: a later word for the same cell wins.
+inline std::map<int, std::uint64_t> field_words_map(const FieldWords& words) {
+  std::map<int, std::uint64_t> cells;
+  for (const auto& [cell, packed] : words) cells[cell] = packed;
+  return cells;
+}
 
 }  // namespace tamrok::game
